@@ -211,22 +211,75 @@ void out(PARS *p, int sta);
 
 // ---- units -----------------------------------------------------------
 
+// The small rules of the assembler are inline: the judge runs them at every
+// place a citation may end.
+
 // Whether a token of `kind` after the last book, chapter or verse token
 // `lasta` begins a new unit (the pending one is handed out first).
-bool is_boundary(int kind, int lasta);
+inline bool is_boundary(int kind, int lasta) {
+    switch (kind) {
+    case TK_BOOK:
+    case TK_BOOK_FROM:
+        return lasta == TK_BOOK || lasta == TK_CHAPTER || lasta == TK_VERSE;
+    case TK_CHAPTER:
+    case TK_CHAPTER_FROM:
+        return lasta == TK_CHAPTER || lasta == TK_VERSE;
+    case TK_VERSE:
+    case TK_VERSE_FROM:
+        return lasta == TK_VERSE;
+    default:
+        return false;
+    }
+}
+
 // `lasta` after a token of `kind`.
-int after_token(int lasta, int kind);
+inline int after_token(int lasta, int kind) {
+    if (kind >= 1 && kind <= 9)
+        lasta = kind;
+    // A verse with a part letter and a range mark counts as a verse with the
+    // range mark: what follows ends the same unit.
+    if (lasta == TK_VERSE && kind == TK_PART_FROM)
+        lasta = TK_VERSE_FROM;
+    return lasta;
+}
+
 // Applies a token to the pending unit; `book` is the book number of a book
 // token (findbook of its text).
 void apply_token(PARS_UNIT &in, int kind, const char *text, int book);
 
 // The unit checks: a range that runs backwards (a 0 on either side never
 // makes it so), and a unit with neither an end nor a start chapter.
-bool is_reversed(const PARS_UNIT &u);
-bool lacks_chapter(const PARS_UNIT &u);
+inline bool is_reversed(const PARS_UNIT &u) {
+    return (u.b > 0 && u.bf > 0 && u.bf > u.b) ||
+           (u.b == u.bf && u.c > 0 && u.cf > 0 && u.cf > u.c) ||
+           (u.b == u.bf && u.c == u.cf && u.v > 0 && u.vf > 0 && u.vf > u.v);
+}
+inline bool lacks_chapter(const PARS_UNIT &u) { return u.c == 0 && u.cf == 0; }
 
-void shipout(PARS_UNIT *dest, PARS_UNIT *src);
-void adjust(PARS_UNIT *p);
+// Hands the pending unit `src` out to `dest`; `src` keeps what the next
+// unit inherits (book, chapter, verse).
+inline void shipout(PARS_UNIT *dest, PARS_UNIT *src) {
+    *dest = *src;
+    src->fl = 0;
+    src->flf = 0;
+    src->bf = 0;
+    src->cf = 0;
+    src->vf = 0;
+    src->ab = 0;
+    src->abf = 0;
+}
+
+// A unit without a range mark starts where it ends.
+inline void adjust(PARS_UNIT *p) {
+    if (p->bf != 0)
+        return;
+    p->bf = p->b;
+    p->cf = p->c;
+    p->vf = p->v;
+    p->flf = p->fl;
+    p->abf = p->ab;
+}
+
 // Decimal value of a digit string as atoi() gives it, saturating at
 // INT_MAX instead of overflowing.
 int number_value(const char *s);

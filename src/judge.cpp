@@ -41,6 +41,7 @@
 //  - when a candidate that begins with a numbered book fails, its name
 //    begins no citation of its own ("2 J 9,1" is not "J 9,1").
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -62,15 +63,26 @@ struct Assembly {
     template <bool kExisting> void hand_out(const tovrin_versification *existing) {
         PARS_UNIT u;
         shipout(&u, &in);
+        failed = failed || !passes<kExisting>(u, existing);
+    }
+
+    // Whether the pending unit, handed out as the last one, passes (and
+    // every unit before it did); the state stays as it is.
+    template <bool kExisting> bool last_passes(const tovrin_versification *existing) const {
+        return !failed && passes<kExisting>(in, existing);
+    }
+
+private:
+    template <bool kExisting>
+    static bool passes(PARS_UNIT u, const tovrin_versification *existing) {
         adjust(&u);
-        if (failed || is_reversed(u) || lacks_chapter(u)) {
-            failed = true;
-            return;
-        }
+        if (is_reversed(u) || lacks_chapter(u))
+            return false;
         if constexpr (kExisting) {
             read_single_chapter(u, *existing);
-            failed = !has_unit(*existing, u);
+            return has_unit(*existing, u);
         }
+        return true;
     }
 };
 
@@ -78,15 +90,20 @@ struct Assembly {
 // chapter or verse number, or either (a number after a citation separator).
 enum class Pending { book, number, either, other };
 
-constexpr Pending pending_of(int sta) {
-    switch (sta) {
-    case 1: case 2: case 3: case 4: case 5: case 9: return Pending::book;
-    case 10: case 11: case 31: case 32: case 41: case 42: case 71: case 75:
-        return Pending::number;
-    case 21: case 22: case 23: return Pending::either;
-    default: return Pending::other;
-    }
-}
+// Per lexer state, as a table: the judge asks at every character.
+constexpr std::array<Pending, kLexerStates> kPending = [] {
+    std::array<Pending, kLexerStates> p{};
+    p.fill(Pending::other);
+    for (const int sta : {1, 2, 3, 4, 5, 9})
+        p[sta] = Pending::book;
+    for (const int sta : {10, 11, 31, 32, 41, 42, 71, 75})
+        p[sta] = Pending::number;
+    for (const int sta : {21, 22, 23})
+        p[sta] = Pending::either;
+    return p;
+}();
+
+constexpr Pending pending_of(int sta) { return kPending[static_cast<std::size_t>(sta)]; }
 
 // Whether a character of class `next` continues the word or number that a
 // character of class `prev` belongs to.
@@ -331,17 +348,15 @@ private:
 
     // The end of one prefix: the row its NUL takes, then the last units.
     bool finish(const Row &end) {
+        if (end.act != A_END_OUT)
+            return assembly_.last_passes<kExisting>(existing_) && !(kRules && needs_verse_);
+        if (!has_text_ || !token_ok(end.kind, text_, node_))
+            return false;
+        if (kRules && needs_verse_ && end.kind != TK_VERSE && end.kind != TK_VERSE_FROM)
+            return false;
         Assembly a = assembly_;
-        bool needs_verse = kRules && needs_verse_;
-        if (end.act == A_END_OUT) {
-            if (!has_text_ || !token_ok(end.kind, text_, node_))
-                return false;
-            if (kRules && (end.kind == TK_VERSE || end.kind == TK_VERSE_FROM))
-                needs_verse = false;
-            apply(a, end.kind, text_, node_);
-        }
-        a.hand_out<kExisting>(existing_);
-        return !a.failed && !needs_verse;
+        apply(a, end.kind, text_, node_);
+        return a.last_passes<kExisting>(existing_);
     }
 
     int book(int node) const { return node < 0 ? 0 : t_->trie[node].book; }

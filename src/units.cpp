@@ -22,32 +22,6 @@ void hand_out(PPARS *po) {
 
 } // namespace
 
-bool is_boundary(int kind, int lasta) {
-    switch (kind) {
-    case TK_BOOK:
-    case TK_BOOK_FROM:
-        return lasta == TK_BOOK || lasta == TK_CHAPTER || lasta == TK_VERSE;
-    case TK_CHAPTER:
-    case TK_CHAPTER_FROM:
-        return lasta == TK_CHAPTER || lasta == TK_VERSE;
-    case TK_VERSE:
-    case TK_VERSE_FROM:
-        return lasta == TK_VERSE;
-    default:
-        return false;
-    }
-}
-
-int after_token(int lasta, int kind) {
-    if (kind >= 1 && kind <= 9)
-        lasta = kind;
-    // A verse with a part letter and a range mark counts as a verse with the
-    // range mark: what follows ends the same unit.
-    if (lasta == TK_VERSE && kind == TK_PART_FROM)
-        lasta = TK_VERSE_FROM;
-    return lasta;
-}
-
 void apply_token(PARS_UNIT &in, int kind, const char *text, int book) {
     switch (kind) {
     case TK_BOOK:
@@ -99,36 +73,7 @@ int number_value(const char *s) {
     return static_cast<int>(v);
 }
 
-bool is_reversed(const PARS_UNIT &u) {
-    return (u.b > 0 && u.bf > 0 && u.bf > u.b) ||
-           (u.b == u.bf && u.c > 0 && u.cf > 0 && u.cf > u.c) ||
-           (u.b == u.bf && u.c == u.cf && u.v > 0 && u.vf > 0 && u.vf > u.v);
-}
-
-bool lacks_chapter(const PARS_UNIT &u) { return u.c == 0 && u.cf == 0; }
-
 int sat_add(int a, int k) { return a > INT_MAX - k ? INT_MAX : a + k; }
-
-void shipout(PARS_UNIT *dest, PARS_UNIT *src) {
-    *dest = *src;
-    src->fl = 0;
-    src->flf = 0;
-    src->bf = 0;
-    src->cf = 0;
-    src->vf = 0;
-    src->ab = 0;
-    src->abf = 0;
-}
-
-void adjust(PARS_UNIT *p) {
-    if (p->bf != 0)
-        return;
-    p->bf = p->b;
-    p->cf = p->c;
-    p->vf = p->v;
-    p->flf = p->fl;
-    p->abf = p->ab;
-}
 
 } // namespace tovrin::detail
 
