@@ -347,41 +347,42 @@ struct tovrin_scanner {
     // the ring (`full` true).
     bool lex(const View &v, bool &full) {
         const long long fills = bp + ring - 1; // reading it fills the ring
+        const long long stop = std::min(fills, v.end);
         long long p = pos;
         int state = dfa;
-        full = false;
-        bool paused = false;
-        for (;; ++p) {
-            if (p >= fills) {
-                full = true;
-                break;
-            }
-            if (p == v.end) {
-                paused = !v.eof; // the end of input stops the lexer
-                break;
-            }
+        bool stopped = false;
+        // Up to the reference run's end: the states go aside until the run
+        // meets the reference, and then it jumps to where that one ended.
+        for (; p < stop && p < ref_end && run_synced < 0; ++p) {
             const int next = t->next[state][v.at(p)];
-            if (next < 0)
+            if (next < 0) {
+                stopped = true;
                 break;
+            }
             state = next;
-            if (p >= ref_start && p < ref_end) {
-                if (run_synced < 0 && trail[static_cast<std::size_t>(p) & trail_mask] == state) {
-                    run_synced = p;
-                    p = ref_end - 1; // the loop's step lands on ref_end
-                    state = ref_end_state;
-                } else if (run_synced < 0) {
-                    aside.push_back(static_cast<std::int8_t>(state));
-                }
-            } else if (p >= ref_end) {
-                trail[static_cast<std::size_t>(p) & trail_mask] = static_cast<std::int8_t>(state);
+            if (p >= ref_start && trail[static_cast<std::size_t>(p) & trail_mask] == state) {
+                run_synced = p;
+                p = ref_end - 1; // the loop's step lands on ref_end
+                state = ref_end_state;
             } else {
                 aside.push_back(static_cast<std::int8_t>(state));
             }
         }
+        // Beyond it, into the trail.
+        for (; !stopped && p < stop; ++p) {
+            const int next = t->next[state][v.at(p)];
+            if (next < 0) {
+                stopped = true;
+                break;
+            }
+            state = next;
+            trail[static_cast<std::size_t>(p) & trail_mask] = static_cast<std::int8_t>(state);
+        }
         pos = p;
         dfa = state;
-        if (paused)
-            return false;
+        full = !stopped && p >= fills;
+        if (!stopped && !full && !v.eof)
+            return false; // the end of input stops the lexer; a block's end pauses it
         lexing = false;
         end_run(p, state);
         return true;
