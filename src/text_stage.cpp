@@ -425,7 +425,7 @@ std::size_t TextStage::run(const char *w, std::size_t at, std::size_t n) {
     const auto *d = reinterpret_cast<const unsigned char *>(w);
     const std::size_t start = at;
     for (;; ++at) {
-        at = find_stop(d, at, n);
+        at = find_stop(d, at, start, n);
         if (at == n)
             return at;
         if ((t_.class_[d[at]] & kCapital) && at > start) {
@@ -492,7 +492,7 @@ bool TextStage::breaks_line_in_text(const unsigned char *d, std::size_t at, std:
 bool TextStage::may_be_phrase(const unsigned char *d, std::size_t at, std::size_t n) const {
     if (at + 1 >= n || (t_.class_[d[at + 1]] & kForm))
         return true;
-    if (!t_.may_go_on(static_cast<char>(d[at]), static_cast<char>(d[at + 1])))
+    if (begins_no_phrase(d, at, n))
         return false;
     const std::string_view text(reinterpret_cast<const char *>(d), n);
     // A word of the window; false when forms may change it or the window
@@ -522,13 +522,24 @@ bool TextStage::may_be_phrase(const unsigned char *d, std::size_t at, std::size_
     return t_.two_words_.may_hold(words);
 }
 
+// Whether no phrase begins at d[at] as its first two bytes tell, forms
+// aside: most words that begin like a phrase differ from every phrase in
+// their second byte.
+bool TextStage::begins_no_phrase(const unsigned char *d, std::size_t at, std::size_t n) const {
+    return at + 1 < n && !(t_.class_[d[at + 1]] & kForm) &&
+           !t_.may_go_on(static_cast<char>(d[at]), static_cast<char>(d[at + 1]));
+}
+
 // The first byte of d[from, n) that may begin a form, or a phrase at the
-// start of a word, or n; the scalar tail and other processors stop at every
-// byte that may begin a phrase and leave the word to run().
-std::size_t TextStage::find_stop(const unsigned char *d, std::size_t from, std::size_t n) const {
+// start of a word, or n; `start` is where run() began. The vector search
+// passes over the starts of words whose first two bytes begin no phrase,
+// and notes the line breaks within text as run() would; the scalar tail and
+// other processors stop at every such byte and leave it to run().
+std::size_t TextStage::find_stop(const unsigned char *d, std::size_t from, std::size_t start,
+                                 std::size_t n) {
 #ifdef TOVRIN_NIBBLE_X86
     if (t_.avx2_)
-        return find_stop_avx2(d, from, n);
+        return find_stop_avx2(d, from, start, n);
 #endif
     while (from < n && !t_.stop_[d[from]])
         ++from;
@@ -537,7 +548,8 @@ std::size_t TextStage::find_stop(const unsigned char *d, std::size_t from, std::
 
 #ifdef TOVRIN_NIBBLE_X86
 __attribute__((target("avx2"))) std::size_t
-TextStage::find_stop_avx2(const unsigned char *d, std::size_t from, std::size_t n) const {
+TextStage::find_stop_avx2(const unsigned char *d, std::size_t from, std::size_t start,
+                          std::size_t n) {
     const __m256i nibble = _mm256_set1_epi8(0x0f);
     const __m256i bits = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64,
                                           -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
@@ -554,10 +566,16 @@ TextStage::find_stop_avx2(const unsigned char *d, std::size_t from, std::size_t 
                                                                         nibble));
         const std::uint32_t word = members32(x, lo, bit, t_.word_set_);
         const std::uint32_t phrase = members32(x, lo, bit, t_.phrase_set_);
-        const std::uint32_t stops =
-            members32(x, lo, bit, t_.form_set_) | (phrase & ~(word << 1 | word_before));
-        if (stops != 0)
-            return i + static_cast<std::size_t>(__builtin_ctz(stops));
+        const std::uint32_t forms = members32(x, lo, bit, t_.form_set_);
+        for (std::uint32_t stops = forms | (phrase & ~(word << 1 | word_before)); stops != 0;
+             stops &= stops - 1) {
+            const auto k = static_cast<std::size_t>(__builtin_ctz(stops));
+            if ((forms >> k & 1) == 0 ? !begins_no_phrase(d, i + k, n)
+                                      : !breaks_line_in_text(d, i + k, start, n))
+                return i + k;
+            if ((forms >> k & 1) != 0)
+                patches_.push_back(i + k);
+        }
         word_before = word >> 31;
     }
     while (i < n && !t_.stop_[d[i]])

@@ -244,11 +244,14 @@ private:
     bool absorb(std::size_t length, std::string &view, std::vector<ViewForm> &forms);
     void emit(const Item &item, std::string &view, std::vector<ViewForm> &forms);
     std::size_t run(const char *w, std::size_t at, std::size_t n);
-    std::size_t find_stop(const unsigned char *d, std::size_t from, std::size_t n) const;
+    std::size_t find_stop(const unsigned char *d, std::size_t from, std::size_t start,
+                          std::size_t n);
 #ifdef TOVRIN_NIBBLE_X86
-    std::size_t find_stop_avx2(const unsigned char *d, std::size_t from, std::size_t n) const;
+    std::size_t find_stop_avx2(const unsigned char *d, std::size_t from, std::size_t start,
+                               std::size_t n);
 #endif
     bool may_be_phrase(const unsigned char *d, std::size_t at, std::size_t n) const;
+    bool begins_no_phrase(const unsigned char *d, std::size_t at, std::size_t n) const;
     bool breaks_line_in_text(const unsigned char *d, std::size_t at, std::size_t start,
                              std::size_t n) const;
     char last_nonspace(const std::string &view) const;
