@@ -111,8 +111,10 @@ extern "C" int tovrin_pparser(PPARS *po) {
         return 0;
     }
     bool handed = false;
+    // The lexer's tables once per call rather than once per character.
+    const LangTables &t = tables(po->p.l);
     while (po->p.end == 0 && !handed) {
-        tovrin_parser(static_cast<signed char>(po->cite[po->i]), &po->p);
+        lex_byte(static_cast<signed char>(po->cite[po->i]), &po->p, &t);
         const int kind = po->p.ousta;
         if (is_boundary(kind, po->lasta)) {
             hand_out(po);

@@ -95,19 +95,34 @@ public:
             column_ += characters(bytes);
             return;
         }
-        line_ += static_cast<long>(std::count(bytes.begin(), bytes.end(), '\n'));
+        line_ += line_breaks(bytes.substr(0, last_break + 1));
         column_ = 1 + characters(bytes.substr(last_break + 1));
     }
     long line() const { return line_; }
     long column() const { return column_; }
 
 private:
+    // Both counts run over every byte of the text handed out: written as
+    // plain loops over bytes with a narrow counter per 255 bytes, which the
+    // compiler turns into vector code (std::count is not).
+    template <typename Counts> static long count_bytes(std::string_view bytes, Counts counts) {
+        long n = 0;
+        while (!bytes.empty()) {
+            const std::size_t piece = std::min<std::size_t>(bytes.size(), 255);
+            unsigned char k = 0;
+            for (std::size_t i = 0; i < piece; ++i)
+                k += counts(static_cast<unsigned char>(bytes[i]));
+            n += k;
+            bytes.remove_prefix(piece);
+        }
+        return n;
+    }
+    static long line_breaks(std::string_view bytes) {
+        return count_bytes(bytes, [](unsigned char c) { return c == '\n'; });
+    }
     // A character begins at every byte that continues no UTF-8 sequence.
     static long characters(std::string_view bytes) {
-        long n = 0;
-        for (const char c : bytes)
-            n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-        return n;
+        return count_bytes(bytes, [](unsigned char c) { return (c & 0xC0) != 0x80; });
     }
     long line_ = 1, column_ = 1;
 };

@@ -577,6 +577,10 @@ TEST(CppEscape, JsonAndHtmlStayValidUtf8) {
     EXPECT_EQ(tovrin::html_escape(text),
               "a&quot;&lt;&amp;&gt;\\\n\x01 \xC3\xA9 \xEF\xBF\xBD\xEF\xBF\xBDz");
     EXPECT_EQ(tovrin::json_string(""), "\"\"");
+    // Sequences cut short, overlong or with a byte that continues none are
+    // bytes of their own; whole ones of three and four bytes stay.
+    EXPECT_EQ(tovrin::json_string("\xE2\x80\x93\t\xF0\x9F\x93\x96\r\xC0\x80\xE2\x80x\xC3"),
+              "\"\xE2\x80\x93\\t\xF0\x9F\x93\x96\\r\\u00c0\\u0080\\u00e2\\u0080x\\u00c3\"");
 }
 
 } // namespace

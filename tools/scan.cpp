@@ -112,16 +112,24 @@ public:
     unsigned without() const override { return TOVRIN_WITHOUT_UNITS; }
     void citation(const Citation &c) override {
         const char *osis = c.record->osis;
-        write_bytes("{\"file\":" + tovrin::json_string(file()) + "," + json_where(c.at) +
-                    ",\"offset\":" + std::to_string(c.at.offset) +
-                    ",\"text\":" + tovrin::json_string(c.text) +
-                    ",\"canonical\":" + tovrin::json_string(c.record->canonical) +
-                    ",\"osis\":" + (osis != nullptr ? tovrin::json_string(osis) : "null") +
-                    versification(*c.record) +
-                    lectionary(*c.record) + "}\n");
+        if (file_json_.empty() || file() != escaped_file_) {
+            escaped_file_ = file();
+            file_json_ = tovrin::json_string(file());
+        }
+        // One line per citation, built in one buffer kept from line to line.
+        line_.assign("{\"file\":").append(file_json_).append(",").append(json_where(c.at));
+        line_.append(",\"offset\":").append(std::to_string(c.at.offset));
+        line_.append(",\"text\":").append(tovrin::json_string(c.text));
+        line_.append(",\"canonical\":").append(tovrin::json_string(c.record->canonical));
+        line_.append(",\"osis\":").append(osis != nullptr ? tovrin::json_string(osis) : "null");
+        line_.append(versification(*c.record)).append(lectionary(*c.record)).append("}\n");
+        write_bytes(line_);
     }
 
 private:
+    std::string escaped_file_, file_json_; // the file name, and as JSON
+    std::string line_;
+
     // The numbering system the OSIS ids follow, when there are ids.
     static std::string versification(const tovrin_citation &r) {
         return r.versification != nullptr ? ",\"versification\":" + tovrin::json_string(r.versification)
