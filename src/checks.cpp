@@ -6,12 +6,15 @@
 
 #include "internal.h"
 
+// The lexer runs with its tables looked up once per check, not per
+// character.
 extern "C" int tovrin_check1(const char *cite, LANG *l) {
     PARS pp;
     tovrin_pinit(&pp, l);
+    const tovrin::detail::LangTables &t = tovrin::detail::tables(l);
     int count = 0;
     while (pp.end != 1)
-        tovrin_parser(static_cast<signed char>(cite[count++]), &pp);
+        tovrin::detail::lex_byte(static_cast<signed char>(cite[count++]), &pp, &t);
     const int result = pp.errr == 1 ? count : 0;
     tovrin_pfree(&pp);
     return result;
@@ -24,9 +27,10 @@ namespace {
 template <typename Offends> char *first_offender(const char *cite, LANG *l, Offends offends) {
     PARS pp;
     tovrin_pinit(&pp, l);
+    const tovrin::detail::LangTables &t = tovrin::detail::tables(l);
     char *result = nullptr;
     for (int i = 0; pp.end != 1 && result == nullptr; ++i) {
-        tovrin_parser(static_cast<signed char>(cite[i]), &pp);
+        tovrin::detail::lex_byte(static_cast<signed char>(cite[i]), &pp, &t);
         if (pp.out != nullptr && offends(pp.ousta, pp.out)) {
             result = pp.out;
             pp.out = nullptr;

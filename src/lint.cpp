@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "internal.h"
+#include "nibble_set.h"
 #include "text_stage.h"
 #include "tovrin.h"
 #include "versification.h"
@@ -67,6 +68,10 @@ public:
             capital_[c] = ifc_4(static_cast<signed char>(c), l) != 0;
             may_start_[c] = capital_[c] || (c >= '0' && c <= '9');
             in_word_[c] = letter_[c] || (c >= '0' && c <= '9');
+            if (may_start_[c])
+                start_set_.add(static_cast<unsigned>(c));
+            if (in_word_[c])
+                word_set_.add(static_cast<unsigned>(c));
         }
     }
 
@@ -413,7 +418,13 @@ private:
         const std::size_t stop = limit - base_;
         if (k == 0 && k < stop && may_start_[static_cast<unsigned char>(text_[0])])
             return i; // what is before the window is for starts_word() to tell
-        for (k = std::max<std::size_t>(k, 1); k < stop; ++k)
+        k = std::max<std::size_t>(k, 1);
+#ifdef TOVRIN_NIBBLE_X86
+        if (avx2_)
+            k = find_word_start_avx2(reinterpret_cast<const unsigned char *>(text_.data()), k,
+                                     stop, start_set_, word_set_);
+#endif
+        for (; k < stop; ++k)
             if (may_start_[static_cast<unsigned char>(text_[k])] &&
                 !in_word_[static_cast<unsigned char>(text_[k - 1])])
                 break;
@@ -515,6 +526,10 @@ private:
     std::string systems_; // the language's numbering systems, in words
     const LangTables &t_ = tables(l_);
     std::array<bool, 256> letter_{}, capital_{}, may_start_{}, in_word_{};
+    NibbleSet start_set_, word_set_; // may_start_ and in_word_, searched 32 bytes at a time
+#ifdef TOVRIN_NIBBLE_X86
+    bool avx2_ = __builtin_cpu_supports("avx2");
+#endif
     std::string text_;          // the window of the normalised text
     std::string original_;      // what each of its bytes stands for
     std::deque<Anchor> anchors_; // where its runs came from, in order

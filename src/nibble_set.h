@@ -67,6 +67,39 @@ __attribute__((target("avx2"))) inline std::size_t find_member_avx2(const unsign
         ++i;
     return i;
 }
+
+// Bit k of the result is set when d[k] (k < 32) is in `s`.
+__attribute__((target("avx2"))) inline std::uint32_t members_at(const unsigned char *d,
+                                                                const NibbleSet &s) {
+    const __m256i nibble = _mm256_set1_epi8(0x0f);
+    const __m256i bits = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64,
+                                          -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
+                                          32, 64, -128);
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d));
+    const __m256i bit =
+        _mm256_shuffle_epi8(bits, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble));
+    return members32(x, _mm256_and_si256(x, nibble), bit, s);
+}
+
+// The first k in [from, n) (from >= 1) where d[k] is in `starts` and
+// d[k - 1] is not in `word`: a word that begins with a byte of `starts`.
+// Stops short of n by fewer than 32 bytes when there is none, for the
+// caller's scalar loop to finish.
+__attribute__((target("avx2"))) inline std::size_t find_word_start_avx2(const unsigned char *d,
+                                                                       std::size_t from,
+                                                                       std::size_t n,
+                                                                       const NibbleSet &starts,
+                                                                       const NibbleSet &word) {
+    std::size_t i = from;
+    for (; i + 32 <= n; i += 32) {
+        const std::uint32_t hits = members_at(d + i, starts);
+        if (hits == 0)
+            continue;
+        if (const std::uint32_t first = hits & ~members_at(d + i - 1, word); first != 0)
+            return i + static_cast<std::size_t>(__builtin_ctz(first));
+    }
+    return i;
+}
 #endif
 
 } // namespace tovrin::detail
