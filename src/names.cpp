@@ -29,28 +29,42 @@ namespace {
 // when they differ in case or diacritics alone ("Z" for "Ž").
 constexpr std::size_t kMinLettersForAnEdit = 3;
 
-// The code points of UTF-8 text; a byte that begins no sequence of the
-// lengths book names use (up to three bytes) stands for itself.
-std::u32string code_points(std::string_view s) {
-    std::u32string out;
+// Calls `f` with each code point of UTF-8 text; a byte that begins no
+// sequence of the lengths book names use (up to three bytes) stands for
+// itself.
+template <typename F> void each_code_point(std::string_view s, F f) {
     for (std::size_t i = 0; i < s.size();) {
         const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
         const auto continues = [&](std::size_t k) {
             return i + k < s.size() && (byte(k) & 0xC0) == 0x80;
         };
         if ((byte(0) & 0xE0) == 0xC0 && continues(1)) {
-            out += static_cast<char32_t>((byte(0) & 0x1F) << 6 | (byte(1) & 0x3F));
+            f(static_cast<char32_t>((byte(0) & 0x1F) << 6 | (byte(1) & 0x3F)));
             i += 2;
         } else if ((byte(0) & 0xF0) == 0xE0 && continues(1) && continues(2)) {
-            out += static_cast<char32_t>((byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 |
-                                         (byte(2) & 0x3F));
+            f(static_cast<char32_t>((byte(0) & 0x0F) << 12 | (byte(1) & 0x3F) << 6 |
+                                    (byte(2) & 0x3F)));
             i += 3;
         } else {
-            out += static_cast<char32_t>(byte(0));
+            f(static_cast<char32_t>(byte(0)));
             i += 1;
         }
     }
+}
+
+std::u32string code_points(std::string_view s) {
+    std::u32string out;
+    each_code_point(s, [&](char32_t c) { out += c; });
     return out;
+}
+
+// Folding keeps the number of code points, and names that differ in it by
+// more than one are more than one edit apart: most names of a language are
+// passed over by their length alone, without folding them.
+std::size_t code_point_count(std::string_view s) {
+    std::size_t n = 0;
+    each_code_point(s, [&](char32_t) { ++n; });
+    return n;
 }
 
 // Latin letters with a stroke, which Unicode composes from no letter and
@@ -147,6 +161,9 @@ std::string suggested_book_name(std::string_view unknown, LANG *l) {
     int fewest = 2;
     for (const BOOKS *b = l->books; b != nullptr && fewest > 0; b = b->next)
         for (const BOOK *n = b->book; n != nullptr && fewest > 0; n = n->next) {
+            const std::size_t length = code_point_count(n->abbrev);
+            if (std::max(length, key.size()) - std::min(length, key.size()) > 1)
+                continue;
             const int edits = distance(key, fold(n->abbrev));
             if (edits < fewest && names_a_book(n->abbrev, l)) {
                 fewest = edits;
