@@ -576,11 +576,12 @@ private:
     void hand_out(long long decided) {
         for (const tovrin_span &s : scan_.spans()) {
             text_until(s.offset);
-            std::vector<Place> places;
+            places_of_citation_.clear();
             for (long long k = 0; k < s.length; ++k)
-                places.push_back(place_of(consumed_ + k));
-            analysis_.citation(scan_.view(consumed_, s.length), places,
-                               cut_group(places.front(), scan_.to_original(s.offset + s.length)));
+                places_of_citation_.push_back(place_of(consumed_ + k));
+            analysis_.citation(scan_.view(consumed_, s.length), places_of_citation_,
+                               cut_group(places_of_citation_.front(),
+                                         scan_.to_original(s.offset + s.length)));
             consumed_ += s.length;
         }
         scan_.spans().clear();
@@ -632,6 +633,7 @@ private:
     long long consumed_ = 0; // view bytes handed to the analysis
     long long placed_ = 0;   // the original offset of the last place
     Places places_;
+    std::vector<Place> places_of_citation_; // a citation's bytes, room kept for the next
 };
 
 } // namespace tovrin::detail
