@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "citetext.h"
@@ -105,19 +106,27 @@ void IndexCollector::citation(const Citation &c) {
     }
 }
 
-void IndexCollector::merge(const IndexCollector &later) {
-    for (const IndexEntry &from : later.entries_) {
+void IndexCollector::merge(IndexCollector &&later) {
+    if (entries_.empty() && listed_ == 0) {
+        // The first piece: what it collected is the index so far.
+        entries_ = std::move(later.entries_);
+        by_text_ = std::move(later.by_text_);
+        listed_ = later.listed_;
+        return;
+    }
+    for (IndexEntry &from : later.entries_) {
         auto [it, fresh] = by_text_.try_emplace(from.text, entries_.size());
         if (fresh)
-            entries_.push_back(IndexEntry{from.unit, from.text, from.key, {}, 0, {}});
+            entries_.push_back(
+                IndexEntry{from.unit, std::move(from.text), std::move(from.key), {}, 0, {}});
         IndexEntry &e = entries_[it->second];
         // Pieces end at line breaks and files are apart: a place is never
         // in two of them.
         e.cited += from.cited;
-        e.last = from.last;
-        for (const std::string &place : from.places)
+        e.last = std::move(from.last);
+        for (std::string &place : from.places)
             if (listed_ < max_places_) {
-                e.places.push_back(place);
+                e.places.push_back(std::move(place));
                 ++listed_;
             }
     }
@@ -153,14 +162,14 @@ namespace {
 std::string places_text(const IndexEntry &e) {
     std::string s;
     for (std::size_t k = 0; k < e.places.size(); ++k)
-        s += (k ? ", " : "") + e.places[k];
+        s.append(k ? ", " : "").append(e.places[k]);
     return s;
 }
 
 std::string places_json(const IndexEntry &e) {
     std::string s = "[";
     for (std::size_t k = 0; k < e.places.size(); ++k)
-        s += (k ? "," : "") + tovrin::json_string(e.places[k]);
+        s.append(k ? "," : "").append(tovrin::json_string(e.places[k]));
     return s + "]";
 }
 
@@ -199,7 +208,7 @@ int collect_index(const Options &o, LANG *l, IndexCollector &index) {
             job.scan = std::make_unique<Scan>(l, text_options(o.exact), *job.consumer);
             return job;
         },
-        [&](Consumer &piece) { index.merge(static_cast<const IndexCollector &>(piece)); });
+        [&](Consumer &piece) { index.merge(std::move(static_cast<IndexCollector &>(piece))); });
 }
 
 int cmd_index(const Options &o) {

@@ -62,8 +62,9 @@ public:
     void begin_piece(const std::string &name, const Place &) override { file_ = name; }
     void citation(const Citation &c) override;
     // Adds what `later` collected from the text after this one's (a later
-    // piece or file), as if this collector had read it too.
-    void merge(const IndexCollector &later);
+    // piece or file), as if this collector had read it too; takes what
+    // `later` holds.
+    void merge(IndexCollector &&later);
     std::size_t max_places() const { return max_places_; }
     // The entries in the order first cited.
     const std::vector<IndexEntry> &entries() const { return entries_; }

@@ -30,8 +30,9 @@ int jobs(const Options &o);
 // `l` with `options` may cut it (tovrin_cut_after). Standard input and
 // documents are scanned whole.
 // `gather`, when given, receives each piece's consumer in input order on
-// the calling thread once the piece is scanned (tovrin index merges what
-// the pieces collected).
+// the calling thread once the piece is scanned, and may take what it holds:
+// the consumer is dropped next (tovrin index merges what the pieces
+// collected).
 using Gather = std::function<void(Consumer &)>;
 int scan_in_parallel(const std::vector<std::string> &files, int jobs, LANG *l,
                      const tovrin_options &options, const MakeScan &make,
