@@ -73,6 +73,12 @@ public:
             if (in_word_[c])
                 word_set_.add(static_cast<unsigned>(c));
         }
+        for (std::size_t sta = 0; sta < to_number_.size(); ++sta)
+            for (int c = 0; c < 256; ++c) {
+                const int next = std::max<int>(t_.next[sta][c], -1);
+                to_number_[sta][static_cast<std::size_t>(c)] =
+                    c >= '0' && c <= '9' ? kDigitReached : static_cast<std::int8_t>(next);
+            }
     }
 
     // Where problems go from now on.
@@ -219,17 +225,14 @@ private:
     // Whether the lexer, from `begin`, reads a digit before it stops: a
     // candidate without one has no chapter and is never meant (a capital
     // word of the prose, "Lukáš řekl"). The lexer's table answers this
-    // without the token texts that candidate() keeps.
+    // without the token texts that candidate() keeps; it runs from every
+    // capitalised word, so one table step a byte (to_number_).
     bool reaches_number(std::size_t begin) const {
         int state = 0;
-        for (std::size_t i = begin; i < end(); ++i) {
-            const auto b = static_cast<unsigned char>(at(i));
-            if (b >= '0' && b <= '9')
-                return true;
-            state = t_.next[state][b];
-            if (state < 0)
-                return false;
-        }
+        const auto *p = reinterpret_cast<const unsigned char *>(text_.data()) + (begin - base_);
+        for (const auto *stop = p + (end() - begin); p < stop; ++p)
+            if ((state = to_number_[static_cast<std::size_t>(state)][*p]) < 0)
+                return state == kDigitReached;
         return true; // the text may go on
     }
 
@@ -433,17 +436,17 @@ private:
 
     // The length of the word at `i` when it is a siglum, else 0.
     std::size_t siglum_at(std::size_t i) const {
-        if (rules_ == nullptr || rules_->sigla.empty())
+        if (rules_ == nullptr || rules_->sigla.empty() || i >= end() || !is_letter(at(i)))
+            return 0;
+        // The first two letters rule most words out before the word is read.
+        const bool second = i + 1 < end() && is_letter(at(i + 1));
+        if (!rules_->may_be_siglum(static_cast<unsigned char>(at(i)),
+                                   second ? static_cast<unsigned char>(at(i + 1)) : 0, !second))
             return 0;
         std::size_t j = i;
         while (j < end() && is_letter(at(j)))
             ++j;
         const std::size_t length = j - i;
-        if (length == 0 ||
-            !rules_->may_be_siglum(static_cast<unsigned char>(at(i)),
-                                   length > 1 ? static_cast<unsigned char>(at(i + 1)) : 0,
-                                   length == 1))
-            return 0;
         return rules_->is_siglum(std::string_view(text_).substr(i - base_, length)) ? length : 0;
     }
 
@@ -527,6 +530,10 @@ private:
     const LangTables &t_ = tables(l_);
     std::array<bool, 256> letter_{}, capital_{}, may_start_{}, in_word_{};
     NibbleSet start_set_, word_set_; // may_start_ and in_word_, searched 32 bytes at a time
+    // The lexer's transitions, with every digit ending the run as
+    // kDigitReached (a stop is -1).
+    static constexpr std::int8_t kDigitReached = -2;
+    std::array<std::array<std::int8_t, 256>, kLexerStates> to_number_{};
 #ifdef TOVRIN_NIBBLE_X86
     bool avx2_ = __builtin_cpu_supports("avx2");
 #endif
