@@ -438,7 +438,7 @@ std::size_t TextStage::run(const char *w, std::size_t at, std::size_t n) {
         if ((t_.class_[d[at]] & (kScript | kNameStart)) && script_stop(d, at, start, n))
             return at;
         if (t_.class_[d[at]] & kForm) {
-            if (!breaks_line_in_text(d, at, start, n))
+            if (!reads_as_space(d, at, start, n))
                 return at;
             patches_.push_back(at);
             continue;
@@ -471,13 +471,17 @@ bool TextStage::script_stop(const unsigned char *d, std::size_t at, std::size_t 
     return (k & kNameStart) && (at > start ? (t_.class_[d[at - 1]] & kLetter) != 0 : letter_before_);
 }
 
-// Whether d[at] is a line feed between two bytes of text that stand for
-// themselves (neither blank nor a form): then it is a space, as form_item()
-// would read it, and no blank line is under way before or after it. Most
-// line breaks of running text are such; the run reads them without
+// Whether the form d[at] is one byte that form_item() reads as a space
+// and that changes nothing else it keeps: a tie or a tab (a blank line
+// under way goes on through them, as through a space), or a line feed
+// between two bytes of text that stand for themselves (neither blank nor
+// a form: no blank line is under way before or after it). Running text,
+// TeX sources above all, is full of them; the run reads them without
 // stopping.
-bool TextStage::breaks_line_in_text(const unsigned char *d, std::size_t at, std::size_t start,
-                                    std::size_t n) const {
+bool TextStage::reads_as_space(const unsigned char *d, std::size_t at, std::size_t start,
+                               std::size_t n) const {
+    if ((d[at] == '~' || d[at] == '\t') && !t_.also_following_[d[at]])
+        return true;
     if (d[at] != '\n' || at == start || at + 1 >= n)
         return false;
     const unsigned char before = d[at - 1], after = d[at + 1];
@@ -485,12 +489,22 @@ bool TextStage::breaks_line_in_text(const unsigned char *d, std::size_t at, std:
            !(t_.class_[after] & kForm);
 }
 
+// The byte of the view that d[k] becomes, as far as phrases tell: itself,
+// a space for a form that reads as one, 0 for another form (forms may
+// change it). `start`, before k, begins the word that k follows.
+unsigned char TextStage::phrase_byte(const unsigned char *d, std::size_t k, std::size_t start,
+                                     std::size_t n) const {
+    if (!(t_.class_[d[k]] & kForm))
+        return d[k];
+    return reads_as_space(d, k, start, n) ? ' ' : 0;
+}
+
 // Whether a phrase may begin at d[at], the start of a word, as far as the
-// window tells without reading forms: false is sure. The word's first two
-// bytes, its first word and, where phrases go on after it, its second word
-// are asked about.
+// window tells without reading forms other than spaces: false is sure. The
+// word's first two bytes, its first word and, where phrases go on after
+// it, its second word are asked about.
 bool TextStage::may_be_phrase(const unsigned char *d, std::size_t at, std::size_t n) const {
-    if (at + 1 >= n || (t_.class_[d[at + 1]] & kForm))
+    if (at + 1 >= n || phrase_byte(d, at + 1, at, n) == 0)
         return true;
     if (begins_no_phrase(d, at, n))
         return false;
@@ -502,7 +516,7 @@ bool TextStage::may_be_phrase(const unsigned char *d, std::size_t at, std::size_
         std::size_t length = 0;
         h = t_.word_hash(text.substr(from), seed, length);
         end = from + length;
-        return end < n && !(t_.class_[d[end]] & kForm);
+        return end < n && phrase_byte(d, end, at, n) != 0;
     };
     std::uint32_t word = 0, words = 0;
     std::size_t end = 0;
@@ -513,27 +527,30 @@ bool TextStage::may_be_phrase(const unsigned char *d, std::size_t at, std::size_
     if (t_.one_word_.may_hold(word))
         return true;
     std::size_t next = end;
-    while (next < n && t_.separator(text[next]))
+    for (unsigned char b; next < n && (b = phrase_byte(d, next, at, n)) != 0 &&
+                          t_.separator(static_cast<char>(b));)
         ++next;
     if (next == end)
         return false;
-    if (next >= n || (t_.class_[d[next]] & kForm) || !word_at(next, word, words, end))
+    if (next >= n || phrase_byte(d, next, at, n) == 0 || !word_at(next, word, words, end))
         return true;
     return t_.two_words_.may_hold(words);
 }
 
 // Whether no phrase begins at d[at] as its first two bytes tell, forms
-// aside: most words that begin like a phrase differ from every phrase in
-// their second byte.
+// other than spaces aside: most words that begin like a phrase differ from
+// every phrase in their second byte.
 bool TextStage::begins_no_phrase(const unsigned char *d, std::size_t at, std::size_t n) const {
-    return at + 1 < n && !(t_.class_[d[at + 1]] & kForm) &&
-           !t_.may_go_on(static_cast<char>(d[at]), static_cast<char>(d[at + 1]));
+    if (at + 1 >= n)
+        return false;
+    const unsigned char second = phrase_byte(d, at + 1, at, n);
+    return second != 0 && !t_.may_go_on(static_cast<char>(d[at]), static_cast<char>(second));
 }
 
 // The first byte of d[from, n) that may begin a form, or a phrase at the
 // start of a word, or n; `start` is where run() began. The vector search
 // passes over the starts of words whose first two bytes begin no phrase,
-// and notes the line breaks within text as run() would; the scalar tail and
+// and notes the forms that read as spaces as run() would; the scalar tail and
 // other processors stop at every such byte and leave it to run().
 std::size_t TextStage::find_stop(const unsigned char *d, std::size_t from, std::size_t start,
                                  std::size_t n) {
@@ -571,7 +588,7 @@ TextStage::find_stop_avx2(const unsigned char *d, std::size_t from, std::size_t 
              stops &= stops - 1) {
             const auto k = static_cast<std::size_t>(__builtin_ctz(stops));
             if ((forms >> k & 1) == 0 ? !begins_no_phrase(d, i + k, n)
-                                      : !breaks_line_in_text(d, i + k, start, n))
+                                      : !reads_as_space(d, i + k, start, n))
                 return i + k;
             if ((forms >> k & 1) != 0)
                 patches_.push_back(i + k);
@@ -651,7 +668,9 @@ std::size_t TextStage::read(const char *w, std::size_t i, std::size_t limit, std
             word_before_ = (t_.class_[byte_at(w, j - 1)] & kWord) != 0;
             letter_before_ = (t_.class_[byte_at(w, j - 1)] & kLetter) != 0;
             if (state_.blank_line)
-                state_.blank_line = std::all_of(w + i, w + j, [](char c) { return c == ' '; });
+                state_.blank_line =
+                    std::all_of(view.begin() + static_cast<std::ptrdiff_t>(at), view.end(),
+                                [](char c) { return c == ' '; });
             i = j;
         }
         if (i >= limit)
@@ -848,6 +867,11 @@ void TextStage::emit(const Item &item, std::string &view, std::vector<ViewForm> 
     word_before_ = (t_.class_[static_cast<unsigned char>(item.out[item.count - 1])] & kWord) != 0;
     letter_before_ =
         (t_.class_[static_cast<unsigned char>(item.out[item.count - 1])] & kLetter) != 0;
+    // Text other than blanks ends a blank line under way, however it was
+    // read: a line break after the first word of a paragraph is a space
+    // whether or not that word begins like a phrase.
+    if (item.out[item.count - 1] != ' ')
+        state_.blank_line = false;
 }
 
 // One byte of the view from the byte at `at`: a typographic form, or the

@@ -250,10 +250,12 @@ private:
     std::size_t find_stop_avx2(const unsigned char *d, std::size_t from, std::size_t start,
                                std::size_t n);
 #endif
+    unsigned char phrase_byte(const unsigned char *d, std::size_t k, std::size_t start,
+                              std::size_t n) const;
     bool may_be_phrase(const unsigned char *d, std::size_t at, std::size_t n) const;
     bool begins_no_phrase(const unsigned char *d, std::size_t at, std::size_t n) const;
-    bool breaks_line_in_text(const unsigned char *d, std::size_t at, std::size_t start,
-                             std::size_t n) const;
+    bool reads_as_space(const unsigned char *d, std::size_t at, std::size_t start,
+                        std::size_t n) const;
     char last_nonspace(const std::string &view) const;
     bool follows_context(const std::string &view, std::string_view context) const;
     void end_feed(const std::string &view);
@@ -269,7 +271,7 @@ private:
     std::string tail_before_feed_; // the last bytes of the view before it
     std::string window_; // the undecided end of the input
     std::string lookahead_;    // the view read ahead to match a phrase
-    std::vector<std::size_t> patches_; // line feeds of a run that are spaces
+    std::vector<std::size_t> patches_; // forms of a run that are spaces
     std::vector<std::uint32_t> lookahead_lengths_;
     std::vector<ViewNote> notes_;
     long long viewed_ = 0;

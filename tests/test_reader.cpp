@@ -59,6 +59,19 @@ TEST(TextStage, TypographicFormsAreReadAsTheLanguagesOwnBytes) {
         {"viz Mt\r\n5,3", {"Mt\r\n5,3=Mt 5,3"}},
         {"viz Mt\n\n5,3", {}},
         {"viz Mt\n  \n5,3", {}},
+        // A line of ties, tabs and spaces is blank; ties and tabs in text
+        // are spaces.
+        {"viz Mt\n \t~ \n5,3", {}},
+        {"viz Mt~\t~5,3 a~J\t3,16", {"Mt~\t~5,3=Mt   5,3", "J\t3,16=J 3,16"}},
+        // After a blank line, a line break behind the first word is a
+        // space, however short the word: "L" and a line break may begin a
+        // phrase as far as their bytes tell, "Mt" may not.
+        {"viz\n\nMt\n5,3", {"Mt\n5,3=Mt 5,3"}},
+        {"viz\n\nL\n6,20", {"L\n6,20=L 6,20"}},
+        {"viz\n~\nL~\n6,20", {"L~\n6,20=L  6,20"}},
+        // "1" with a tie after it is looked at as the start of a phrase
+        // ("1 kniha ..."), and is none.
+        {"viz\n\n1~\nK 13,4", {"1~\nK 13,4=1  K 13,4"}},
         // Near misses stay as they are.
         {"Mt 5,3-12 a 5\xe2\x80\x98" "6", {"Mt 5,3-12=Mt 5,3-12"}},
     };
