@@ -549,9 +549,9 @@ bool TextStage::begins_no_phrase(const unsigned char *d, std::size_t at, std::si
 
 // The first byte of d[from, n) that may begin a form, or a phrase at the
 // start of a word, or n; `start` is where run() began. The vector search
-// passes over the starts of words whose first two bytes begin no phrase,
-// and notes the forms that read as spaces as run() would; the scalar tail and
-// other processors stop at every such byte and leave it to run().
+// passes over the starts of words that begin no phrase, and notes the
+// forms that read as spaces, as run() would; the scalar tail and other
+// processors stop at every such byte and leave it to run().
 std::size_t TextStage::find_stop(const unsigned char *d, std::size_t from, std::size_t start,
                                  std::size_t n) {
 #ifdef TOVRIN_NIBBLE_X86
@@ -581,19 +581,21 @@ TextStage::find_stop_avx2(const unsigned char *d, std::size_t from, std::size_t 
         const __m256i lo = _mm256_and_si256(x, nibble);
         const __m256i bit = _mm256_shuffle_epi8(bits, _mm256_and_si256(_mm256_srli_epi16(x, 4),
                                                                         nibble));
-        const std::uint32_t word = members32(x, lo, bit, t_.word_set_);
         const std::uint32_t phrase = members32(x, lo, bit, t_.phrase_set_);
         const std::uint32_t forms = members32(x, lo, bit, t_.form_set_);
-        for (std::uint32_t stops = forms | (phrase & ~(word << 1 | word_before)); stops != 0;
-             stops &= stops - 1) {
+        // Bytes that may begin a phrase, at the start of a word.
+        std::uint32_t starts = 0;
+        if (phrase != 0)
+            starts = phrase & ~(members32(x, lo, bit, t_.word_set_) << 1 | word_before);
+        for (std::uint32_t stops = forms | starts; stops != 0; stops &= stops - 1) {
             const auto k = static_cast<std::size_t>(__builtin_ctz(stops));
-            if ((forms >> k & 1) == 0 ? !begins_no_phrase(d, i + k, n)
+            if ((forms >> k & 1) == 0 ? !begins_no_phrase(d, i + k, n) && may_be_phrase(d, i + k, n)
                                       : !reads_as_space(d, i + k, start, n))
                 return i + k;
             if ((forms >> k & 1) != 0)
                 patches_.push_back(i + k);
         }
-        word_before = word >> 31;
+        word_before = (t_.class_[d[i + 31]] & kWord) != 0;
     }
     while (i < n && !t_.stop_[d[i]])
         ++i;
