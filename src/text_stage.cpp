@@ -38,6 +38,10 @@ constexpr std::size_t kMaxGroupBytes = 48;
 // The view kept from one feed for the next: more than the longest word a
 // phrase must follow.
 constexpr std::size_t kTail = 32;
+// The most forms a run reads as spaces before it stops and leaves the next
+// to the item reader (which reads it the same): a text of ties or short
+// lines keeps a list of this length, not one as long as its block.
+constexpr std::size_t kMaxPatches = 4096;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -438,7 +442,7 @@ std::size_t TextStage::run(const char *w, std::size_t at, std::size_t n) {
         if ((t_.class_[d[at]] & (kScript | kNameStart)) && script_stop(d, at, start, n))
             return at;
         if (t_.class_[d[at]] & kForm) {
-            if (!reads_as_space(d, at, start, n))
+            if (patches_.size() == kMaxPatches || !reads_as_space(d, at, start, n))
                 return at;
             patches_.push_back(at);
             continue;
@@ -589,8 +593,9 @@ TextStage::find_stop_avx2(const unsigned char *d, std::size_t from, std::size_t 
             starts = phrase & ~(members32(x, lo, bit, t_.word_set_) << 1 | word_before);
         for (std::uint32_t stops = forms | starts; stops != 0; stops &= stops - 1) {
             const auto k = static_cast<std::size_t>(__builtin_ctz(stops));
-            if ((forms >> k & 1) == 0 ? !begins_no_phrase(d, i + k, n) && may_be_phrase(d, i + k, n)
-                                      : !reads_as_space(d, i + k, start, n))
+            if ((forms >> k & 1) == 0
+                    ? !begins_no_phrase(d, i + k, n) && may_be_phrase(d, i + k, n)
+                    : patches_.size() == kMaxPatches || !reads_as_space(d, i + k, start, n))
                 return i + k;
             if ((forms >> k & 1) != 0)
                 patches_.push_back(i + k);
@@ -1081,10 +1086,14 @@ TextStage::Step TextStage::phrase(const char *w, std::size_t at, std::size_t n, 
             lookahead_.append(small, 2);
             lookahead_lengths_.insert(lookahead_lengths_.end(), {1, 1});
             p += 2;
+            state.blank_line = false;
             return Step::done;
         } else {
             item.out[0] = w[p];
             item.length = 1;
+            // As in emit(): text other than blanks ends a blank line.
+            if (item.out[0] != ' ')
+                state.blank_line = false;
         }
         lookahead_ += item.out[0];
         lookahead_lengths_.push_back(item.length);

@@ -122,6 +122,29 @@ TEST(TextStage, PhrasesAreReadAsTheNamesTheyStandFor) {
     // Not across a paragraph, and only where a citation may begin.
     EXPECT_EQ(found(en(), "Song of\n\nSongs 8:7 and song of songs 8:6"),
               Found{"Songs 8:7=Songs 8:7"});
+    // A line break inside the phrase is a space at the start of a
+    // paragraph too.
+    EXPECT_EQ(found(cz(), "viz Mt 5,3\n\nPrvn\xc3\xad\nlist Korintsk\xc3\xbdm 13,4"),
+              (Found{"Mt 5,3=Mt 5,3", "Prvn\xc3\xad\nlist Korintsk\xc3\xbdm 13,4=1 K 13,4"}));
+}
+
+// Ties and line breaks read as spaces in long runs of them: where each
+// citation begins, and how it reads, does not depend on how many went
+// before.
+TEST(TextStage, LongRunsOfTiesAndShortLines) {
+    for (const std::string unit : {"a~", "a\n", "a~\t"}) {
+        std::string text;
+        for (int k = 0; k < 6000; ++k)
+            text += unit;
+        const auto at = static_cast<long long>(text.size());
+        text += "Mt~5,3\nb\n\nJ 3,16";
+        const std::vector<tovrin::Citation> all = cz().scan(text);
+        ASSERT_EQ(all.size(), 2u) << unit;
+        EXPECT_EQ(all[0].offset, at);
+        EXPECT_EQ(all[0].read, "Mt 5,3");
+        EXPECT_EQ(all[1].offset, at + 10);
+        EXPECT_EQ(all[1].text, "J 3,16");
+    }
 }
 
 TEST(TextStage, OptionsTurnEachReadingOff) {
