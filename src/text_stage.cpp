@@ -255,6 +255,7 @@ StageTables::StageTables(LANG *l, const StageOptions &o)
             phrase_set_.add(u);
         if (k & kWord)
             word_set_.add(u);
+        plain_text_[u] = b != ' ' && !(k & kForm);
     }
     if (forms_on_) {
         find_unpaired(l, t);
@@ -442,7 +443,7 @@ std::size_t TextStage::run(const char *w, std::size_t at, std::size_t n) {
         if ((t_.class_[d[at]] & (kScript | kNameStart)) && script_stop(d, at, start, n))
             return at;
         if (t_.class_[d[at]] & kForm) {
-            if (patches_.size() == kMaxPatches || !reads_as_space(d, at, start, n))
+            if (!reads_as_space(d, at, start, n) || patches_.size() == kMaxPatches)
                 return at;
             patches_.push_back(at);
             continue;
@@ -484,13 +485,10 @@ bool TextStage::script_stop(const unsigned char *d, std::size_t at, std::size_t 
 // stopping.
 bool TextStage::reads_as_space(const unsigned char *d, std::size_t at, std::size_t start,
                                std::size_t n) const {
-    if ((d[at] == '~' || d[at] == '\t') && !t_.also_following_[d[at]])
-        return true;
-    if (d[at] != '\n' || at == start || at + 1 >= n)
-        return false;
-    const unsigned char before = d[at - 1], after = d[at + 1];
-    return before != ' ' && !(t_.class_[before] & kForm) && after != ' ' &&
-           !(t_.class_[after] & kForm);
+    const unsigned char b = d[at];
+    if (b == '\n')
+        return at != start && at + 1 < n && t_.plain_text_[d[at - 1]] && t_.plain_text_[d[at + 1]];
+    return (b == '~' || b == '\t') && !t_.also_following_[b];
 }
 
 // The byte of the view that d[k] becomes, as far as phrases tell: itself,
@@ -595,7 +593,7 @@ TextStage::find_stop_avx2(const unsigned char *d, std::size_t from, std::size_t 
             const auto k = static_cast<std::size_t>(__builtin_ctz(stops));
             if ((forms >> k & 1) == 0
                     ? !begins_no_phrase(d, i + k, n) && may_be_phrase(d, i + k, n)
-                    : patches_.size() == kMaxPatches || !reads_as_space(d, i + k, start, n))
+                    : !reads_as_space(d, i + k, start, n) || patches_.size() == kMaxPatches)
                 return i + k;
             if ((forms >> k & 1) != 0)
                 patches_.push_back(i + k);

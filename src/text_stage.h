@@ -126,6 +126,9 @@ struct StageTables {
     // phrase may begin with it; bit 2 it belongs to a word (a letter or a
     // digit of the language).
     std::array<std::uint8_t, 256> class_{};
+    // Neither a space nor a form: a line feed between two such bytes is
+    // a space.
+    std::array<bool, 256> plain_text_{};
     std::array<unsigned char, 256> key_{}; // the folding of names
     // The bytes that may begin a form or a phrase, as a table and as the
     // set searched 32 bytes at a time where the processor can.
