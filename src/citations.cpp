@@ -173,19 +173,32 @@ private:
         }
         c.text = written.c_str();
         c.read = read.c_str();
-        Text canonical(o_.without & TOVRIN_WITHOUT_CANONICAL ? nullptr
-                                                             : tovrin_expand(c.read, l_));
+        // The canonical form, the OSIS references and the units are three
+        // readings of the same units: the citation is parsed once, and
+        // each reading adjusts a copy of its own.
+        const bool want_canonical = !(o_.without & TOVRIN_WITHOUT_CANONICAL);
+        const bool want_osis =
+            !(o_.without & TOVRIN_WITHOUT_OSIS) && tovrin_versification_of(l_, 0) != nullptr;
+        const bool want_units = !(o_.without & TOVRIN_WITHOUT_UNITS);
+        Units parsed(want_canonical || want_osis || want_units ? makepus(c.read, l_)
+                                                               : nullptr);
+        Text canonical;
+        if (want_canonical)
+            canonical.reset(expand_units(Units(copy_units(parsed.get())).get(), l_, false));
         c.canonical = canonical != nullptr ? canonical.get() : "";
         Text osis;
-        if (!(o_.without & TOVRIN_WITHOUT_OSIS) && tovrin_versification_of(l_, 0) != nullptr)
-            osis.reset(tovrin_osis(c.read, l_, nullptr, 0));
+        if (want_osis && tovrin_check1(c.read, l_) == 0) {
+            const Units versified(copy_units(parsed.get()));
+            versify_units(versified.get(), l_, nullptr);
+            osis.reset(osis_of_units(versified.get(), 0));
+        }
         c.osis = osis.get();
         if (osis != nullptr)
             c.versification = osis_system(osis.get());
         std::vector<PARS_UNIT> units;
-        if (!(o_.without & TOVRIN_WITHOUT_UNITS)) {
-            const Units pp(tovrin_units(c.read, l_));
-            for (PARS_UNIT **u = pp.get(); *u != nullptr; ++u)
+        if (want_units) {
+            adjust_units(parsed.get(), l_);
+            for (PARS_UNIT **u = parsed.get(); *u != nullptr; ++u)
                 units.push_back(**u);
         }
         c.units = units.data();

@@ -286,6 +286,9 @@ int number_value(const char *s);
 // a + k without overflow: saturates at INT_MAX.
 int sat_add(int a, int k);
 
+// A copy of units from makepus(), released with freepus().
+PARS_UNIT **copy_units(PARS_UNIT *const *units);
+
 // ---- scanner ---------------------------------------------------------
 
 int check_lev(const char *cit);
@@ -323,7 +326,9 @@ struct ReadingRules {
     // Bit 0: the byte begins a siglum; bit 1: it is the second byte of one,
     // or (kOneByte) the end of a siglum of one byte. Most capitalised words
     // of prose are told from every siglum by their first two bytes.
-    static constexpr std::uint8_t kFirst = 1, kSecond = 2, kOneByte = 4;
+    // kTagEnd: the byte ends the tag of a translation; most citations end
+    // in none.
+    static constexpr std::uint8_t kFirst = 1, kSecond = 2, kOneByte = 4, kTagEnd = 8;
     std::uint8_t lead[256] = {};
 
     // Whether a word that begins with bytes b0, b1 (b1 ends it when

@@ -72,9 +72,7 @@ extern "C" const char *tovrin_osis_book(int book) {
     return known_book(book) ? osis_names()[book - 1].c_str() : nullptr;
 }
 
-extern "C" PARS_UNIT **tovrin_units_versified(const char *cite, LANG *l,
-                                             const tovrin_versification *v) {
-    PARS_UNIT **units = makepus(cite, l);
+void tovrin::detail::versify_units(PARS_UNIT **units, LANG *l, const tovrin_versification *v) {
     read_single_chapters(units, v != nullptr ? v : union_of(l));
     resolve_marks(units, systems_of(l), v);
     // Marks no table resolved: one more, two more, or (open end) none.
@@ -82,6 +80,12 @@ extern "C" PARS_UNIT **tovrin_units_versified(const char *cite, LANG *l,
     adjpus_plus(units);
     adjpus_nn_pseudo(units);
     adjpus_v01(units);
+}
+
+extern "C" PARS_UNIT **tovrin_units_versified(const char *cite, LANG *l,
+                                             const tovrin_versification *v) {
+    PARS_UNIT **units = makepus(cite, l);
+    versify_units(units, l, v);
     return units;
 }
 

@@ -86,15 +86,19 @@ void prepare_expansion(PARS_UNIT **pp) {
 
 char *expand_with(const char *cite, LANG *from, LANG *to, bool sorted) {
     PARS_UNIT **pp = makepus(cite, from);
-    prepare_expansion(pp);
-    if (sorted)
-        sortpus(pp);
-    char *text = tovrin_expus(pp, to);
+    char *text = tovrin::detail::expand_units(pp, to, sorted);
     freepus(pp);
     return text;
 }
 
 } // namespace
+
+char *tovrin::detail::expand_units(PARS_UNIT **units, LANG *to, bool sorted) {
+    prepare_expansion(units);
+    if (sorted)
+        sortpus(units);
+    return tovrin_expus(units, to);
+}
 
 extern "C" char *tovrin_expus(PARS_UNIT **pp, LANG *l) {
     if (*pp == nullptr)
@@ -278,11 +282,15 @@ extern "C" int tovrin_compare_read(const char *cite1, const char *cite2, LANG *l
     return compare_units(cite1, cite2, l1, l2, true, overlap);
 }
 
+void tovrin::detail::adjust_units(PARS_UNIT **units, const LANG *l) {
+    read_single_chapters(units, union_of(l));
+    adjpus_n(units);
+    adjpus_plus(units);
+    adjpus_v01(units);
+}
+
 extern "C" PARS_UNIT **tovrin_units(const char *cite, LANG *l) {
     PARS_UNIT **pp = makepus(cite, l);
-    tovrin::detail::read_single_chapters(pp, tovrin::detail::union_of(l));
-    adjpus_n(pp);
-    adjpus_plus(pp);
-    adjpus_v01(pp);
+    tovrin::detail::adjust_units(pp, l);
     return pp;
 }

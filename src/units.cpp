@@ -163,6 +163,19 @@ extern "C" PARS_UNIT **makepus(const char *cite, LANG *l) {
     return pp;
 }
 
+PARS_UNIT **tovrin::detail::copy_units(PARS_UNIT *const *units) {
+    std::size_t n = 0;
+    while (units[n] != nullptr)
+        ++n;
+    auto **copy = static_cast<PARS_UNIT **>(std::malloc((n + 1) * sizeof(PARS_UNIT *)));
+    if (copy == nullptr)
+        no_memory();
+    for (std::size_t k = 0; k < n; ++k)
+        copy[k] = newpu(units[k]);
+    copy[n] = nullptr;
+    return copy;
+}
+
 extern "C" void freepus(PARS_UNIT **pp) {
     for (PARS_UNIT **u = pp; *u != nullptr; ++u)
         std::free(*u);

@@ -143,6 +143,18 @@ const tovrin_versification *table_for(int book, const Systems &systems,
 // per unit, separated by ","; null when a unit names a book outside 1..86.
 char *osis_of_units(PARS_UNIT *const *units, unsigned flags);
 
+// Units fresh from makepus(), read in place as each service reads them, so
+// that a caller who wants several readings of one citation parses it once
+// (copy_units() gives each reading its own copy):
+// as tovrin_units() hands them out;
+void adjust_units(PARS_UNIT **units, const LANG *l);
+// with their marks resolved by `v` (null: the language's systems), as
+// tovrin_units_versified() and tovrin_osis() read them (osis.cpp);
+void versify_units(PARS_UNIT **units, LANG *l, const tovrin_versification *v);
+// written out in `to`, as tovrin_expand_bl() (tovrin_expand_sort() when
+// `sorted`) writes them; null for no units.
+char *expand_units(PARS_UNIT **units, LANG *to, bool sorted);
+
 // tovrin_comp()'s answer on two unit arrays with their marks applied, and
 // tovrin_is_equal()'s in *overlap (may be null) (services.cpp).
 int compare_unit_arrays(PARS_UNIT **p1, PARS_UNIT **p2, int *overlap);
