@@ -141,6 +141,8 @@ std::size_t ReadingRules::translation_suffix(std::string_view read) const {
         return 0;
     const bool paren = read.back() == ')';
     const std::string_view body = paren ? read.substr(0, read.size() - 1) : read;
+    if (body.empty() || (lead[static_cast<unsigned char>(body.back())] & kTagEnd) == 0)
+        return 0;
     const std::string_view before = paren ? " (" : " ";
     for (const std::string &tag : translations) {
         if (body.size() <= tag.size() + before.size() || !body.ends_with(tag))
@@ -165,6 +167,9 @@ std::shared_ptr<const ReadingRules> reading_rules(const LANG *l, const char *mor
     }
     rules->sigla = std::move(words.sigla);
     rules->translations = std::move(words.translations);
+    for (const std::string &tag : rules->translations)
+        if (!tag.empty())
+            rules->lead[static_cast<unsigned char>(tag.back())] |= ReadingRules::kTagEnd;
     if (more_sigla != nullptr)
         for (std::string &s : words_of(more_sigla))
             rules->sigla.push_back(std::move(s));
